@@ -795,11 +795,6 @@ int multi_create_selected()
     return Selected;
 }
 
-int multi_create_selected_player_id()
-{
-    return Player_selected ? Selected_player_id : -1;
-}
-
 int multi_create_clanfight_checked()
 {
     return Screen_up ? Clanfight_box.checked() : 0;

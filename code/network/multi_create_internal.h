@@ -20,8 +20,6 @@ int multi_create_filter();
 int multi_create_shown_count();
 int multi_create_first_shown();
 int multi_create_selected();
-// The id of the selected player, -1 none.
-int multi_create_selected_player_id();
 // The Clanfight box (0 while the screen is not up).
 int multi_create_clanfight_checked();
 

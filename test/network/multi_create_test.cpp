@@ -343,6 +343,22 @@ protected:
         }
         return nullptr;
     }
+    // The callsign the player list draws in white, as selected, on the
+    // next frame; empty when it draws none so.
+    std::string selected_player()
+    {
+        recording_renderer::clear();
+        frame();
+        for (const drawn_text &t : recording_renderer::texts()) {
+            for (const net_player &np : net_players) {
+                if ((np.flags & NPF_CONNECTED) && np.pilot && t.text == np.pilot->callsign && t.r == 255 &&
+                    t.g == 255 && t.b == 255) {
+                    return t.text;
+                }
+            }
+        }
+        return "";
+    }
     // Selects the shown entry whose file is named so by clicking its row.
     void click_entry(const std::string &file)
     {
@@ -798,24 +814,23 @@ TEST_F(MultiCreate, ThePlayerListSelectsKicksAndTheGameCloses)
     add(1, "Alpha");
     add(2, "Beta", NPF_OBSERVER);
     open();
-    EXPECT_EQ(multi_create_selected_player_id(), 100) << "the host itself at first";
+    EXPECT_EQ(selected_player(), "Host") << "the host itself at first";
     const drawn_text *host = recording_renderer::find_text("Host");
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->b, 255) << "white for the selected host";
     EXPECT_NE(recording_renderer::find_text("Beta(O)"), nullptr);
 
     click(player_row(1));
-    EXPECT_EQ(multi_create_selected_player_id(), 101);
+    EXPECT_EQ(selected_player(), "Alpha");
     click(player_row(5));
-    EXPECT_EQ(multi_create_selected_player_id(), 101) << "a row without a player";
+    EXPECT_EQ(selected_player(), "Alpha") << "a row without a player";
 
     click(KICK);
     EXPECT_EQ(recorder_->texts("kick"), (std::vector<std::string>{"1 0 0"}));
 
     // A selected player who left gives way to the local player.
     net_players[1].flags = 0;
-    frame();
-    EXPECT_EQ(multi_create_selected_player_id(), 100);
+    EXPECT_EQ(selected_player(), "Host");
 
     EXPECT_TRUE(sound_started(18, [&]() { click(CLOSE); }));
     EXPECT_TRUE(netgame.flags & NETGAME_FLAG_TEMP_CLOSED);
@@ -888,7 +903,7 @@ TEST_F(MultiCreate, TeamGamesListThePlayersByTeamWithTheirIcons)
 
     // The team buttons move the selected player.
     click(player_row(2));
-    EXPECT_EQ(multi_create_selected_player_id(), 102);
+    EXPECT_EQ(selected_player(), "Beta");
     recorder_->clear();
     click(TEAM_1);
     EXPECT_EQ(net_players[2].team, 0);
