@@ -770,11 +770,6 @@ int multi_create_selected_respawns()
     return entry ? entry->respawn : -1;
 }
 
-int multi_create_mode()
-{
-    return Mode;
-}
-
 int multi_create_filter()
 {
     return Filter;
@@ -783,16 +778,6 @@ int multi_create_filter()
 int multi_create_shown_count()
 {
     return Shown_count;
-}
-
-int multi_create_first_shown()
-{
-    return First_shown;
-}
-
-int multi_create_selected()
-{
-    return Selected;
 }
 
 int multi_create_clanfight_checked()

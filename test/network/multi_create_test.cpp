@@ -359,24 +359,48 @@ protected:
         }
         return "";
     }
-    // Selects the shown entry whose file is named so by clicking its row.
+    // The texts the mission list (640x480) draws on the next frame.
+    std::vector<drawn_text> list_texts()
+    {
+        recording_renderer::clear();
+        frame();
+        std::vector<drawn_text> out;
+        for (const drawn_text &t : recording_renderer::texts()) {
+            if (t.x >= 105 && t.x < 105 + 311 && t.y >= 173 && t.y < 173 + 152) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+    bool list_shows(const std::string &text)
+    {
+        for (const drawn_text &t : list_texts()) {
+            if (t.text == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The row (0 the top one) the list draws in bright blue, as the
+    // selected entry; -1 when it draws none so.
+    int selected_row()
+    {
+        for (const drawn_text &t : list_texts()) {
+            if (t.r == 185 && t.g == 185 && t.b == 255) {
+                return (t.y - 173) / 10;
+            }
+        }
+        return -1;
+    }
+    // Selects the shown entry whose file is named so by clicking the row
+    // the list draws that file name on.
     void click_entry(const std::string &file)
     {
-        const multi_create_info *list =
-            multi_create_mode() == MULTI_CREATE_MODE_CAMPAIGNS ? Multi_create_campaign_list : Multi_create_mission_list;
-        const int count =
-            multi_create_mode() == MULTI_CREATE_MODE_CAMPAIGNS ? Multi_create_campaign_count : Multi_create_mission_count;
-        int row = 0;
-        for (int i = 0; i < count; i++) {
-            const bool shown = multi_create_filter() == MULTI_CREATE_FILTER_ALL || (list[i].flags & multi_create_filter());
-            if (!shown) {
-                continue;
-            }
-            if (file == list[i].filename) {
-                click(list_row(row - multi_create_first_shown()));
+        for (const drawn_text &t : list_texts()) {
+            if (t.text == file) {
+                click({200, t.y + 5});
                 return;
             }
-            row++;
         }
         ADD_FAILURE() << file << " is not shown";
     }
@@ -531,7 +555,7 @@ TEST_F(MultiCreate, TheFiltersShowTheirTypesAndTheCurrentOneOnlyRefuses)
         EXPECT_TRUE(sound_started(18, [&]() { click(c.button); }));
         EXPECT_EQ(multi_create_filter(), c.filter);
         EXPECT_EQ(multi_create_shown_count(), c.shown);
-        EXPECT_EQ(multi_create_selected(), 0) << "the first shown entry";
+        EXPECT_EQ(selected_row(), 0) << "the first shown entry";
         if (c.first) {
             EXPECT_STREQ(netgame.mission_name, c.first);
         }
@@ -548,7 +572,7 @@ TEST_F(MultiCreate, ADogfightFilterWithoutDogfightsShowsNothingAndCommitDoesNoth
     open();
     click(FILTER_DOGFIGHT);
     EXPECT_EQ(multi_create_shown_count(), 0);
-    EXPECT_EQ(multi_create_selected(), -1);
+    EXPECT_EQ(selected_row(), -1);
     PopupAnswers answers;
     click(COMMIT);
     EXPECT_EQ(answers.count(), 0);
@@ -575,9 +599,11 @@ TEST_F(MultiCreate, TheListKeepsTheFileOrderUntilTheFirstModeSwitchThenSortsByNa
     EXPECT_EQ(mission_files(), listed) << "the file layer's order";
 
     click(CAMPAIGNS);
-    EXPECT_EQ(multi_create_mode(), MULTI_CREATE_MODE_CAMPAIGNS);
+    EXPECT_TRUE(list_shows("coopc.cc2")) << "the campaigns";
+    EXPECT_FALSE(list_shows("a.cv2"));
     click(MISSIONS);
-    EXPECT_EQ(multi_create_mode(), MULTI_CREATE_MODE_MISSIONS);
+    EXPECT_TRUE(list_shows("a.cv2")) << "the missions";
+    EXPECT_FALSE(list_shows("coopc.cc2"));
     EXPECT_EQ(mission_files(), (std::vector<std::string>{"c.cv2", "b.cv2", "a.cv2"}));
     EXPECT_STREQ(netgame.mission_name, "c.cv2") << "the first entry is selected again";
     EXPECT_TRUE(sound_started(10, [&]() { click(MISSIONS); })) << "already missions";
@@ -634,7 +660,7 @@ TEST_F(MultiCreate, SelectingAMissionPublishesItInTheNetgame)
     netgame.options.respawn = 3;
     open();
     // The first list load selected the first entry.
-    ASSERT_EQ(multi_create_selected(), 0);
+    ASSERT_EQ(selected_row(), 0);
     click_entry("melee.cv2");
     transport_->clear();
     recorder_->clear();
@@ -738,7 +764,7 @@ TEST_F(MultiCreate, AStandaloneHostAsksForTheListsAndSendsItsChoice)
     ASSERT_EQ(Multi_create_mission_count, 2) << "only bare names of missions that fit";
     EXPECT_STREQ(Multi_create_mission_list[0].filename, "remote.cv2");
     EXPECT_STREQ(Multi_create_mission_list[1].filename, "duel.cv2");
-    EXPECT_EQ(multi_create_selected(), 0);
+    EXPECT_EQ(selected_row(), 0);
 
     // The choice goes to the server; the netgame itself waits for its word.
     const Bytes choice = cat(cat({0x28, 3}, int32(1)), cat(int32(2), cat({0}, str("remote.cv2"))));
