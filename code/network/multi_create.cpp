@@ -780,11 +780,6 @@ int multi_create_shown_count()
     return Shown_count;
 }
 
-int multi_create_clanfight_checked()
-{
-    return Screen_up ? Clanfight_box.checked() : 0;
-}
-
 void multi_create_reset()
 {
     if (Screen_up) {

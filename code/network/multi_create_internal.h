@@ -17,8 +17,6 @@ int multi_create_filter();
 // Entries of the current list the filter shows, those the rows cannot draw
 // included.
 int multi_create_shown_count();
-// The Clanfight box (0 while the screen is not up).
-int multi_create_clanfight_checked();
 
 // Selects the n-th shown entry and publishes it.
 void multi_create_select(int n);

@@ -392,6 +392,26 @@ protected:
         }
         return -1;
     }
+    // The frame the Clanfight box is drawn in on the next frame: 0
+    // unchecked, 2 checked; -1 when it is not drawn.
+    int clanfight_frame()
+    {
+        recording_renderer::clear();
+        frame();
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name.find("set_bitmap") == std::string::npos || c.args.empty()) {
+                continue;
+            }
+            char name[64] = {};
+            bm_get_filename((int)c.args[0], name);
+            for (int f : {0, 2}) {
+                if (std::string(name) == "MC_CF_00000" + std::to_string(f) + ".pcx") {
+                    return f;
+                }
+            }
+        }
+        return -1;
+    }
     // Selects the shown entry whose file is named so by clicking the row
     // the list draws that file name on.
     void click_entry(const std::string &file)
@@ -790,13 +810,13 @@ TEST_F(MultiCreate, TheClanfightBoxNeedsATeamMission)
 
     click_entry("coop.cv2");
     click(CLANFIGHT_BOX);
-    EXPECT_EQ(multi_create_clanfight_checked(), 0) << "cleared again without a team mission";
+    EXPECT_EQ(clanfight_frame(), 0) << "cleared again without a team mission";
     EXPECT_EQ(netgame.type_flags, 1u);
 
     click_entry("teams.cv2");
     recorder_->clear();
     click(CLANFIGHT_BOX);
-    EXPECT_EQ(multi_create_clanfight_checked(), 1);
+    EXPECT_EQ(clanfight_frame(), 2);
     EXPECT_EQ(netgame.type_flags, 4u);
     EXPECT_EQ(recorder_->count("game_update"), 1);
     recording_renderer::clear();
@@ -806,14 +826,14 @@ TEST_F(MultiCreate, TheClanfightBoxNeedsATeamMission)
     EXPECT_EQ(label->b, 255) << "bright blue for a Clanfight game";
 
     click(CLANFIGHT_BOX);
-    EXPECT_EQ(multi_create_clanfight_checked(), 0);
+    EXPECT_EQ(clanfight_frame(), 0);
     EXPECT_EQ(netgame.type_flags, 2u);
 
     // Campaigns clear the box and make the game cooperative.
     click(CLANFIGHT_BOX);
     ASSERT_EQ(netgame.type_flags, 4u);
     click(CAMPAIGNS);
-    EXPECT_EQ(multi_create_clanfight_checked(), 0);
+    EXPECT_EQ(clanfight_frame(), 0);
     EXPECT_EQ(netgame.type_flags, 1u);
 }
 
@@ -824,7 +844,7 @@ TEST_F(MultiCreate, WithoutTheTrackerTheClanfightBoxDoesNothing)
     open();
     click_entry("teams.cv2");
     click(CLANFIGHT_BOX);
-    EXPECT_EQ(multi_create_clanfight_checked(), 0);
+    EXPECT_EQ(clanfight_frame(), -1) << "not shown";
     EXPECT_EQ(netgame.type_flags, 2u);
     frame();
     EXPECT_EQ(recording_renderer::find_text("Clanfight"), nullptr);
