@@ -18,6 +18,7 @@
 #include "network/multi.h"
 #include "network/multi_team.h"
 #include "network/multimsgs.h"
+#include "network/stand_server.h"
 #include "parse/parselo.h"
 #include "playerman/player.h"
 #include "sexp/sexp.h"
@@ -345,6 +346,9 @@ void mission_goals_frame()
         if (event.formula != -1 && !event.timestamp) {
             mission_event_eval(i);
         }
+    }
+    if (game_is_standalone()) {
+        standalone_update_goals();
     }
 
     if (Mission_info.game_type & MISSION_TYPE_TRAINING) {

@@ -519,10 +519,11 @@ void multi_create_draw_team_players()
             icon = Multi_common_icons[captain ? MICON_TEAM1_SELECT : MICON_TEAM1];
         }
         if (order[k] == selected) {
-            gr_set_color_record(&alpha_color_white);
+            // The button sets a colour of its own: the row's comes after it.
             if (np.team == 0 || np.team == 1) {
                 Buttons[res][BUTTON_TEAM_0 + np.team].button.draw_forced(2);
             }
+            gr_set_color_record(&alpha_color_white);
         } else if (np.flags & NPF_HOST) {
             gr_set_color_record(&alpha_color_bright_blue);
         } else {
@@ -769,11 +770,6 @@ int multi_create_selected_respawns()
     return entry ? entry->respawn : -1;
 }
 
-int multi_create_mode()
-{
-    return Mode;
-}
-
 int multi_create_filter()
 {
     return Filter;
@@ -782,26 +778,6 @@ int multi_create_filter()
 int multi_create_shown_count()
 {
     return Shown_count;
-}
-
-int multi_create_first_shown()
-{
-    return First_shown;
-}
-
-int multi_create_selected()
-{
-    return Selected;
-}
-
-int multi_create_selected_player_id()
-{
-    return Player_selected ? Selected_player_id : -1;
-}
-
-int multi_create_clanfight_checked()
-{
-    return Screen_up ? Clanfight_box.checked() : 0;
 }
 
 void multi_create_reset()

@@ -12,18 +12,11 @@
 #define MULTI_CREATE_FILTER_TEAMS 0x10
 #define MULTI_CREATE_FILTER_DOGFIGHT 0x20
 
-// 0 missions, 1 campaigns.
-int multi_create_mode();
+// The current filter (a MULTI_CREATE_FILTER_ value).
 int multi_create_filter();
-// Entries of the current list the filter shows; the first one in the list
-// area; the selected one (-1 none), both counted among the shown entries.
+// Entries of the current list the filter shows, those the rows cannot draw
+// included.
 int multi_create_shown_count();
-int multi_create_first_shown();
-int multi_create_selected();
-// The id of the selected player, -1 none.
-int multi_create_selected_player_id();
-// The Clanfight box (0 while the screen is not up).
-int multi_create_clanfight_checked();
 
 // Selects the n-th shown entry and publishes it.
 void multi_create_select(int n);

@@ -57,28 +57,12 @@ void decide(int decision)
     }
 }
 
-bool in_debrief_state(int state)
-{
-    return state == NETPLAYER_STATE_DEBRIEF || state == NETPLAYER_STATE_DEBRIEF_ACCEPT ||
-           state == NETPLAYER_STATE_DEBRIEF_REPLAY;
-}
-
 // Every connected player other than this machine (a standalone server not
 // counted) sits in the debriefing.
 bool everybody_in_debrief()
 {
-    for (const net_player &np : net_players) {
-        if (!(np.flags & NPF_CONNECTED) || &np == local_net_player) {
-            continue;
-        }
-        if (multi_is_standalone_entry(np)) {
-            continue;
-        }
-        if (!in_debrief_state(np.state)) {
-            return false;
-        }
-    }
-    return true;
+    return multi_all_players_in_states(NETPLAYER_STATE_DEBRIEF, NETPLAYER_STATE_DEBRIEF_ACCEPT,
+                                       NETPLAYER_STATE_DEBRIEF_REPLAY, 1) != 0;
 }
 
 bool every_client_accepted()

@@ -29,6 +29,7 @@
 #include "network/multi_tracker.h"
 #include "network/multimsgs.h"
 #include "network/multiutil.h"
+#include "network/tsnet.h"
 #include "playerman/player.h"
 #include "popup/contexthelp.h"
 #include "popup/popup.h"
@@ -1078,7 +1079,7 @@ void multi_join_remove_expired()
 void multi_join_send_request(int observer)
 {
     join_game_entry *game = S.selected;
-    if (!game) {
+    if (!game || !tsnet_network_ok()) {
         return;
     }
     const int type = game->flags & TYPE_MASK;

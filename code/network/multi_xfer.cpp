@@ -672,10 +672,3 @@ void multi_xfer_note_received_file(const char *file_name)
         multi_log_printf("File transfer: the list of received files cannot be written");
     }
 }
-
-void multi_xfer_forget_received_files()
-{
-    if (cfile_is_initialized() && cf_exists(XFER_RECEIVED_LIST, CF_TYPE_DATA)) {
-        cf_delete(XFER_RECEIVED_LIST, CF_TYPE_DATA);
-    }
-}

@@ -120,7 +120,5 @@ int multi_xfer_is_received_file(const char *file_name);
 // Adds file_name to the list of received files in the user folder; nothing
 // for a null or empty name or without a running file layer.
 void multi_xfer_note_received_file(const char *file_name);
-// Empties that list.
-void multi_xfer_forget_received_files();
 
 #endif

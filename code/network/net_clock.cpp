@@ -1,4 +1,4 @@
-#include "network/net_clock.h"
+#include "network/net_clock_internal.h"
 
 #include <chrono>
 

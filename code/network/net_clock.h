@@ -6,7 +6,6 @@
  * (the reliable layer's times), 64-bit milliseconds for everything kept
  * over long runs (a 32-bit 16.16 value overflows after about nine hours),
  * and calendar seconds for the periodic work and the log's up-time line.
- * A test installs a clock of its own so that seconds pass in microseconds.
  */
 #ifndef NETWORK_NET_CLOCK_H
 #define NETWORK_NET_CLOCK_H
@@ -24,9 +23,8 @@ public:
     float seconds() { return (float)milliseconds() / 1000.0f; }
 };
 
-// The clock the log and new endpoints read; never null. Setting null puts
-// the real clock back.
+// The clock the log and new endpoints read; never null (a test may put one
+// of its own in place, net_clock_internal.h).
 net_clock *net_clock_get();
-void net_clock_set(net_clock *clock);
 
 #endif

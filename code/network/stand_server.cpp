@@ -255,23 +255,6 @@ void standalone_remove_player(const net_player *pl)
     (void)pl;
 }
 
-void standalone_set_host(const net_player *pl)
-{
-    (void)pl;
-}
-
-int standalone_player_listed(const net_player *pl)
-{
-    (void)pl;
-    return 0;
-}
-
-int standalone_player_stats_shown(const net_player *pl)
-{
-    (void)pl;
-    return 0;
-}
-
 void standalone_netgame_options_changed() {}
 
 void standalone_set_game_name(const char *name)

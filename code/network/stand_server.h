@@ -82,12 +82,6 @@ void standalone_add_chat_text(const char *text, int player_index);
 // A player joined, or is about to be removed.
 void standalone_add_player(const net_player *pl);
 void standalone_remove_player(const net_player *pl);
-// A host took charge of the server's game.
-void standalone_set_host(const net_player *pl);
-// The player-removal code asks whether the operator window still lists the
-// player, and whether it still shows its statistics: both answer 0.
-int standalone_player_listed(const net_player *pl);
-int standalone_player_stats_shown(const net_player *pl);
 // The netgame's options, name, mode or mission changed (received or reset).
 void standalone_netgame_options_changed();
 void standalone_set_game_name(const char *name);
@@ -103,7 +97,8 @@ void standalone_do_window_frame();
 void standalone_reset_timestamps();
 // The per-mission player reset.
 void standalone_reset_player_list();
-// The mission goals were checked.
+// The mission's goals and events were checked (each goal pass of the
+// mission frame).
 void standalone_update_goals();
 // The campaign's current mission changed: its mission and campaign names.
 void standalone_campaign_update(const char *mission_name, const char *campaign_name);

@@ -191,11 +191,6 @@ void tsnet_init(int protocol, int port)
     }
 }
 
-int tsnet_network_status()
-{
-    return Tsnet_current->network_status;
-}
-
 int tsnet_network_status_code()
 {
     switch (Tsnet_current->network_status) {

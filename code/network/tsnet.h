@@ -25,12 +25,6 @@
 #define NET_TCP 1
 #define NET_IPX 2
 
-#define NETWORK_STATUS_NOT_INITIALIZED 0
-#define NETWORK_STATUS_SHUTDOWN 1
-#define NETWORK_STATUS_STARTING 2
-#define NETWORK_STATUS_NO_PROTOCOL 3
-#define NETWORK_STATUS_RUNNING 5
-
 #define TSNET_DEFAULT_PORT 7808
 // Largest datagram on the wire: the marker and up to 679 payload bytes.
 #define TSNET_MAX_DATAGRAM 680
@@ -53,9 +47,6 @@ void tsnet_init(int protocol, int port);
 // socket. Nothing when the layer does not run.
 void tsnet_shutdown();
 
-// The layer's state: one of the NETWORK_STATUS_ values.
-int tsnet_network_status();
-
 // Readiness of networking: 0 running (or never started), -2 while the layer
 // starts, -3 when its start-up found no usable socket.
 int tsnet_network_status_code();
@@ -69,7 +60,8 @@ extern int Tsnet_ipx_available;
 // and starts reading. 1 on success, 0 otherwise.
 int tsnet_use_protocol(int protocol);
 
-// Always 1.
+// Whether networking allows a join: always 1 (the join screen asks it
+// before it sends a join request).
 int tsnet_network_ok();
 
 // Moves what waits in the operating system into the queues: at most the

@@ -96,8 +96,15 @@ public:
     virtual int transmit(tsnet_endpoint *endpoint, const ubyte *data, int len, const sockaddr_in &to) = 0;
 };
 
+// An endpoint's network_status.
+#define NETWORK_STATUS_NOT_INITIALIZED 0
+#define NETWORK_STATUS_SHUTDOWN 1
+#define NETWORK_STATUS_STARTING 2
+#define NETWORK_STATUS_NO_PROTOCOL 3
+#define NETWORK_STATUS_RUNNING 5
+
 struct tsnet_endpoint {
-    int network_status;
+    int network_status;  // NETWORK_STATUS_
     int connection_type;
     int socket_fd;  // -1 none
     int send_fd;    // -1 until tsnet_use_protocol

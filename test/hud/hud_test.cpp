@@ -19,7 +19,7 @@
 #include "network/multi.h"
 #include "network/multi_voice_internal.h"
 #include "network/multimsgs.h"
-#include "network/net_clock.h"
+#include "network/net_clock_internal.h"
 #include "observer/observer.h"
 #include "observer/observer_internal.h"
 #include "playerman/player.h"

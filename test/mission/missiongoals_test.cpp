@@ -694,6 +694,28 @@ TEST_F(GoalsTest, AnnouncementsFollowTheTeamInMultiplayer)
     EXPECT_FALSE(Mission_goals[0].type & GOAL_FLAG_INVALID);
 }
 
+// A standalone server runs the goal pass of every mission frame: its goals
+// resolve and their status goes to the clients.
+TEST_F(GoalsTest, AStandaloneServerChecksTheGoalsAndSendsTheirStatus)
+{
+    testutil::NetworkRecorder sent;
+    net_player server;
+    server.flags = NPF_SERVER;
+    ASSERT_EQ(load_logic(event_entry("( has-time-elapsed 1 )"),
+                         goal_entry("Primary", "Arrive", "( has-time-elapsed 1 )") +
+                             goal_entry("Secondary", "Hold", "( false )")),
+              0);
+    game_mode = GM_MULTIPLAYER | GM_STANDALONE_SERVER;
+    local_net_player = &server;
+    step(0);
+    EXPECT_EQ(Mission_goals[1].status, GOAL_FAILED);
+    EXPECT_EQ(Mission_goals[0].status, GOAL_INCOMPLETE);
+    run_until(1.0);
+    EXPECT_EQ(Mission_goals[0].status, GOAL_COMPLETE);
+    EXPECT_EQ(sent.count("goal_status"), 2);
+    EXPECT_GT(Mission_events[0].satisfied_time, 0);
+}
+
 TEST_F(GoalsTest, QueriesCountValidGoalsByTypeAndTeam)
 {
     EXPECT_EQ(mission_goals_all_complete(), 1);

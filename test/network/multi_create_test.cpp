@@ -345,24 +345,84 @@ protected:
         }
         return nullptr;
     }
-    // Selects the shown entry whose file is named so by clicking its row.
-    void click_entry(const std::string &file)
+    // The callsign the player list draws in white, as selected, on the
+    // next frame; empty when it draws none so.
+    std::string selected_player()
     {
-        const multi_create_info *list =
-            multi_create_mode() == MULTI_CREATE_MODE_CAMPAIGNS ? Multi_create_campaign_list : Multi_create_mission_list;
-        const int count =
-            multi_create_mode() == MULTI_CREATE_MODE_CAMPAIGNS ? Multi_create_campaign_count : Multi_create_mission_count;
-        int row = 0;
-        for (int i = 0; i < count; i++) {
-            const bool shown = multi_create_filter() == MULTI_CREATE_FILTER_ALL || (list[i].flags & multi_create_filter());
-            if (!shown) {
+        recording_renderer::clear();
+        frame();
+        for (const drawn_text &t : recording_renderer::texts()) {
+            for (const net_player &np : net_players) {
+                if ((np.flags & NPF_CONNECTED) && np.pilot && t.text == np.pilot->callsign && t.r == 255 &&
+                    t.g == 255 && t.b == 255) {
+                    return t.text;
+                }
+            }
+        }
+        return "";
+    }
+    // The texts the mission list (640x480) draws on the next frame.
+    std::vector<drawn_text> list_texts()
+    {
+        recording_renderer::clear();
+        frame();
+        std::vector<drawn_text> out;
+        for (const drawn_text &t : recording_renderer::texts()) {
+            if (t.x >= 105 && t.x < 105 + 311 && t.y >= 173 && t.y < 173 + 152) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+    bool list_shows(const std::string &text)
+    {
+        for (const drawn_text &t : list_texts()) {
+            if (t.text == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The row (0 the top one) the list draws in bright blue, as the
+    // selected entry; -1 when it draws none so.
+    int selected_row()
+    {
+        for (const drawn_text &t : list_texts()) {
+            if (t.r == 185 && t.g == 185 && t.b == 255) {
+                return (t.y - 173) / 10;
+            }
+        }
+        return -1;
+    }
+    // The frame the Clanfight box is drawn in on the next frame: 0
+    // unchecked, 2 checked; -1 when it is not drawn.
+    int clanfight_frame()
+    {
+        recording_renderer::clear();
+        frame();
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name.find("set_bitmap") == std::string::npos || c.args.empty()) {
                 continue;
             }
-            if (file == list[i].filename) {
-                click(list_row(row - multi_create_first_shown()));
+            char name[64] = {};
+            bm_get_filename((int)c.args[0], name);
+            for (int f : {0, 2}) {
+                if (std::string(name) == "MC_CF_00000" + std::to_string(f) + ".pcx") {
+                    return f;
+                }
+            }
+        }
+        return -1;
+    }
+    // Selects the shown entry whose file is named so by clicking the row
+    // the list draws that file name on.
+    void click_entry(const std::string &file)
+    {
+        for (const drawn_text &t : list_texts()) {
+            if (t.text == file) {
+                click({200, t.y + 5});
                 return;
             }
-            row++;
         }
         ADD_FAILURE() << file << " is not shown";
     }
@@ -527,7 +587,7 @@ TEST_F(MultiCreate, TheFiltersShowTheirTypesAndTheCurrentOneOnlyRefuses)
         EXPECT_TRUE(sound_started(18, [&]() { click(c.button); }));
         EXPECT_EQ(multi_create_filter(), c.filter);
         EXPECT_EQ(multi_create_shown_count(), c.shown);
-        EXPECT_EQ(multi_create_selected(), 0) << "the first shown entry";
+        EXPECT_EQ(selected_row(), 0) << "the first shown entry";
         if (c.first) {
             EXPECT_STREQ(netgame.mission_name, c.first);
         }
@@ -544,7 +604,7 @@ TEST_F(MultiCreate, ADogfightFilterWithoutDogfightsShowsNothingAndCommitDoesNoth
     open();
     click(FILTER_DOGFIGHT);
     EXPECT_EQ(multi_create_shown_count(), 0);
-    EXPECT_EQ(multi_create_selected(), -1);
+    EXPECT_EQ(selected_row(), -1);
     PopupAnswers answers;
     click(COMMIT);
     EXPECT_EQ(answers.count(), 0);
@@ -571,9 +631,11 @@ TEST_F(MultiCreate, TheListKeepsTheFileOrderUntilTheFirstModeSwitchThenSortsByNa
     EXPECT_EQ(mission_files(), listed) << "the file layer's order";
 
     click(CAMPAIGNS);
-    EXPECT_EQ(multi_create_mode(), MULTI_CREATE_MODE_CAMPAIGNS);
+    EXPECT_TRUE(list_shows("coopc.cc2")) << "the campaigns";
+    EXPECT_FALSE(list_shows("a.cv2"));
     click(MISSIONS);
-    EXPECT_EQ(multi_create_mode(), MULTI_CREATE_MODE_MISSIONS);
+    EXPECT_TRUE(list_shows("a.cv2")) << "the missions";
+    EXPECT_FALSE(list_shows("coopc.cc2"));
     EXPECT_EQ(mission_files(), (std::vector<std::string>{"c.cv2", "b.cv2", "a.cv2"}));
     EXPECT_STREQ(netgame.mission_name, "c.cv2") << "the first entry is selected again";
     EXPECT_TRUE(sound_started(10, [&]() { click(MISSIONS); })) << "already missions";
@@ -630,7 +692,7 @@ TEST_F(MultiCreate, SelectingAMissionPublishesItInTheNetgame)
     netgame.options.respawn = 3;
     open();
     // The first list load selected the first entry.
-    ASSERT_EQ(multi_create_selected(), 0);
+    ASSERT_EQ(selected_row(), 0);
     click_entry("melee.cv2");
     transport_->clear();
     recorder_->clear();
@@ -734,7 +796,7 @@ TEST_F(MultiCreate, AStandaloneHostAsksForTheListsAndSendsItsChoice)
     ASSERT_EQ(Multi_create_mission_count, 2) << "only bare names of missions that fit";
     EXPECT_STREQ(Multi_create_mission_list[0].filename, "remote.cv2");
     EXPECT_STREQ(Multi_create_mission_list[1].filename, "duel.cv2");
-    EXPECT_EQ(multi_create_selected(), 0);
+    EXPECT_EQ(selected_row(), 0);
 
     // The choice goes to the server; the netgame itself waits for its word.
     const Bytes choice = cat(cat({0x28, 3}, int32(1)), cat(int32(2), cat({0}, str("remote.cv2"))));
@@ -760,13 +822,13 @@ TEST_F(MultiCreate, TheClanfightBoxNeedsATeamMission)
 
     click_entry("coop.cv2");
     click(CLANFIGHT_BOX);
-    EXPECT_EQ(multi_create_clanfight_checked(), 0) << "cleared again without a team mission";
+    EXPECT_EQ(clanfight_frame(), 0) << "cleared again without a team mission";
     EXPECT_EQ(netgame.type_flags, 1u);
 
     click_entry("teams.cv2");
     recorder_->clear();
     click(CLANFIGHT_BOX);
-    EXPECT_EQ(multi_create_clanfight_checked(), 1);
+    EXPECT_EQ(clanfight_frame(), 2);
     EXPECT_EQ(netgame.type_flags, 4u);
     EXPECT_EQ(recorder_->count("game_update"), 1);
     recording_renderer::clear();
@@ -776,14 +838,14 @@ TEST_F(MultiCreate, TheClanfightBoxNeedsATeamMission)
     EXPECT_EQ(label->b, 255) << "bright blue for a Clanfight game";
 
     click(CLANFIGHT_BOX);
-    EXPECT_EQ(multi_create_clanfight_checked(), 0);
+    EXPECT_EQ(clanfight_frame(), 0);
     EXPECT_EQ(netgame.type_flags, 2u);
 
     // Campaigns clear the box and make the game cooperative.
     click(CLANFIGHT_BOX);
     ASSERT_EQ(netgame.type_flags, 4u);
     click(CAMPAIGNS);
-    EXPECT_EQ(multi_create_clanfight_checked(), 0);
+    EXPECT_EQ(clanfight_frame(), 0);
     EXPECT_EQ(netgame.type_flags, 1u);
 }
 
@@ -794,7 +856,7 @@ TEST_F(MultiCreate, WithoutTheTrackerTheClanfightBoxDoesNothing)
     open();
     click_entry("teams.cv2");
     click(CLANFIGHT_BOX);
-    EXPECT_EQ(multi_create_clanfight_checked(), 0);
+    EXPECT_EQ(clanfight_frame(), -1) << "not shown";
     EXPECT_EQ(netgame.type_flags, 2u);
     frame();
     EXPECT_EQ(recording_renderer::find_text("Clanfight"), nullptr);
@@ -810,24 +872,23 @@ TEST_F(MultiCreate, ThePlayerListSelectsKicksAndTheGameCloses)
     add(1, "Alpha");
     add(2, "Beta", NPF_OBSERVER);
     open();
-    EXPECT_EQ(multi_create_selected_player_id(), 100) << "the host itself at first";
+    EXPECT_EQ(selected_player(), "Host") << "the host itself at first";
     const drawn_text *host = recording_renderer::find_text("Host");
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->b, 255) << "white for the selected host";
     EXPECT_NE(recording_renderer::find_text("Beta(O)"), nullptr);
 
     click(player_row(1));
-    EXPECT_EQ(multi_create_selected_player_id(), 101);
+    EXPECT_EQ(selected_player(), "Alpha");
     click(player_row(5));
-    EXPECT_EQ(multi_create_selected_player_id(), 101) << "a row without a player";
+    EXPECT_EQ(selected_player(), "Alpha") << "a row without a player";
 
     click(KICK);
     EXPECT_EQ(recorder_->texts("kick"), (std::vector<std::string>{"1 0 0"}));
 
     // A selected player who left gives way to the local player.
     net_players[1].flags = 0;
-    frame();
-    EXPECT_EQ(multi_create_selected_player_id(), 100);
+    EXPECT_EQ(selected_player(), "Host");
 
     EXPECT_TRUE(sound_started(18, [&]() { click(CLOSE); }));
     EXPECT_TRUE(netgame.flags & NETGAME_FLAG_TEMP_CLOSED);
@@ -900,7 +961,7 @@ TEST_F(MultiCreate, TeamGamesListThePlayersByTeamWithTheirIcons)
 
     // The team buttons move the selected player.
     click(player_row(2));
-    EXPECT_EQ(multi_create_selected_player_id(), 102);
+    EXPECT_EQ(selected_player(), "Beta");
     recorder_->clear();
     click(TEAM_1);
     EXPECT_EQ(net_players[2].team, 0);

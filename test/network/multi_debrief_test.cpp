@@ -110,6 +110,35 @@ TEST_F(MultiDebrief, AStragglerGetsTheEndOfTheGameAtTenSecondsAndThenEverySeven)
     EXPECT_EQ(netgame.state, NETGAME_STATE_DEBRIEF);
 }
 
+// The server's netgame enters the debriefing, and tells the clients so,
+// once every other player is in one of the debriefing's three states.
+TEST_F(MultiDebrief, TheNetgameEntersTheDebriefingOnceEveryClientIsInOneOfItsStates)
+{
+    struct Case {
+        int client_state;
+        bool debriefing;
+    } cases[] = {
+        {NETPLAYER_STATE_IN_MISSION, false},
+        {NETPLAYER_STATE_DEBRIEF, true},
+        {NETPLAYER_STATE_DEBRIEF_ACCEPT, true},
+        {NETPLAYER_STATE_DEBRIEF_REPLAY, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.client_state);
+        become_server();
+        netgame.state = NETGAME_STATE_ENDGAME;
+        net_players[0].state = NETPLAYER_STATE_DEBRIEF;
+        net_players[1].state = c.client_state;
+        flFrametime = 0.1f;
+        multi_stats_debrief_frame();
+        const std::vector<int> types = sent_types();
+        EXPECT_EQ(netgame.state == NETGAME_STATE_DEBRIEF, c.debriefing);
+        // GAME_UPDATE.
+        EXPECT_EQ(std::count(types.begin(), types.end(), 0xE3) == 1, c.debriefing);
+        multi_debrief_level_reset();
+    }
+}
+
 TEST_F(MultiDebrief, TheHostsChoiceSendsEverybodyOnOnceEveryClientAccepted)
 {
     struct Case {

@@ -957,7 +957,7 @@ TEST_F(MultiJoinScreen, StartingToHostMovesOnToTheStartGameScreen)
 TEST_F(MultiJoinScreen, TheKnownServersComeFromTheAddressFile)
 {
     tsnet_init(NET_TCP, testutil::free_udp_port());
-    ASSERT_EQ(tsnet_network_status(), NETWORK_STATUS_RUNNING);
+    ASSERT_EQ(Tsnet_current->network_status, NETWORK_STATUS_RUNNING);
     const std::string long_line = "10.0.0.9:" + std::string(250, '0') + "7808";
     testutil::write_file(game() + "/data/tcp.cfg", "10.0.0.5\n"
                                                    "10.0.0.6:7900\r\n"

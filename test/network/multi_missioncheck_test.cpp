@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         xfer_reset_all();
-        multi_xfer_forget_received_files();
+        testutil::forget_received_missions();
         recorder_.reset();
         role_.reset();
         pair_.reset();

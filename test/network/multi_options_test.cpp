@@ -322,7 +322,7 @@ TEST_F(NetworkOptions, PortRuleEndsInThePortTheSocketLayerBinds)
         const int in_layer = c.expected >= 1024 && c.expected <= 65534 ? c.expected : TSNET_DEFAULT_PORT;
         EXPECT_EQ(ep->port, in_layer);
         if (c.bind_check) {
-            EXPECT_EQ(tsnet_network_status(), NETWORK_STATUS_RUNNING);
+            EXPECT_EQ(ep->network_status, NETWORK_STATUS_RUNNING);
             EXPECT_EQ(bound_port(ep), c.expected);
         }
         tsnet_shutdown();

@@ -6,7 +6,7 @@
 
 #include "network/multi_options.h"
 #include "network/multiutil.h"
-#include "network/net_clock.h"
+#include "network/net_clock_internal.h"
 #include "support/network_recorder.h"
 #include "support/test_world.h"
 

@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         pair_.reset();
-        multi_xfer_forget_received_files();
+        testutil::forget_received_missions();
         log_.reset();
         saved_.reset();
     }

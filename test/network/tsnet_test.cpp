@@ -67,7 +67,7 @@ TEST(TsnetStartup, PortRuleStatusAndLogLines)
         tsnet_endpoint *ep = tsnet_endpoint_create();
         ep->clock = &clock;
         tsnet_endpoint *old = tsnet_select(ep);
-        EXPECT_EQ(tsnet_network_status(), NETWORK_STATUS_NOT_INITIALIZED);
+        EXPECT_EQ(ep->network_status, NETWORK_STATUS_NOT_INITIALIZED);
         EXPECT_EQ(tsnet_network_status_code(), 0);
         tsnet_init(NET_TCP, c.asked);
         EXPECT_EQ(ep->port, c.expected);
@@ -80,7 +80,7 @@ TEST(TsnetStartup, PortRuleStatusAndLogLines)
     NetEndpoint a(2, &clock);
     {
         NetEndpoint::Use use(a);
-        EXPECT_EQ(tsnet_network_status(), NETWORK_STATUS_RUNNING);
+        EXPECT_EQ(Tsnet_current->network_status, NETWORK_STATUS_RUNNING);
         EXPECT_EQ(tsnet_network_status_code(), 0);
         tsnet_init(NET_TCP, a.port());
     }
@@ -103,7 +103,7 @@ TEST(TsnetStartup, PortInUseLeavesNoProtocol)
     ep->clock = &clock;
     tsnet_endpoint *old = tsnet_select(ep);
     tsnet_init(NET_TCP, holder.port());
-    EXPECT_EQ(tsnet_network_status(), NETWORK_STATUS_NO_PROTOCOL);
+    EXPECT_EQ(ep->network_status, NETWORK_STATUS_NO_PROTOCOL);
     EXPECT_EQ(tsnet_network_status_code(), -3);
     EXPECT_EQ(tsnet_use_protocol(NET_TCP), 0);
     const net_addr to = testutil::loopback_addr(3, 4000);

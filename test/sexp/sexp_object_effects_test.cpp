@@ -6,6 +6,7 @@
 #include "sexp/sexp_action_fixture.h"
 #include "sexp/sexp_eval_test_util.h"
 
+#include "cfile/cfile.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
@@ -389,8 +390,9 @@ TEST_F(SexpObjectEffectsTest, ScriptTextOfAReceivedMissionIsRefused)
     EXPECT_EQ(eval("( script-eval \"x = 1\" )"), -1);
     EXPECT_TRUE(warnings.contains("sexp-script-eval failed to evaluate string")) << warnings.joined();
 
-    // Once the list no longer holds it the text runs again.
-    multi_xfer_forget_received_files();
+    // Once the user folder holds no list of received missions the text
+    // runs again.
+    EXPECT_EQ(cf_delete("received_missions.txt", CF_TYPE_DATA), 1);
     EXPECT_EQ(eval("( script-eval-num \"x == nil and 5 or 0\" )"), 5);
     SAFE_STRCPY(Mission_filename, saved_name);
     script_attach_lua_state(&Script_host, nullptr);

@@ -12,7 +12,7 @@
 #ifndef TEST_SUPPORT_NET_TEST_KIT_H
 #define TEST_SUPPORT_NET_TEST_KIT_H
 
-#include "network/net_clock.h"
+#include "network/net_clock_internal.h"
 #include "network/tsnet_internal.h"
 #include "support/test_util.h"
 

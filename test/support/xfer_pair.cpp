@@ -2,7 +2,7 @@
 
 #include "cfile/cfile.h"
 #include "io/timer.h"
-#include "network/net_clock.h"
+#include "network/net_clock_internal.h"
 #include "network/tsnet_reliable.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +144,13 @@ void XferPair::send_raw(XferMachine &from, const std::vector<ubyte> &packet)
 {
     NetEndpoint::Use use(*from.endpoint);
     EXPECT_GT(nw_SendReliable(from.socket, packet.data(), (int)packet.size()), 0);
+}
+
+void forget_received_missions()
+{
+    if (cfile_is_initialized()) {
+        cf_delete("received_missions.txt", CF_TYPE_DATA);
+    }
 }
 
 std::string xfer_disk_path(int path_type, const std::string &name)

@@ -82,6 +82,10 @@ private:
     int saved_ticker_;
 };
 
+// Deletes the user folder's list of received missions ("received_missions.txt"
+// of the data folder), as a fresh installation has none; nothing without a
+// running file layer.
+void forget_received_missions();
 // The full path of name in the path type's write location.
 std::string xfer_disk_path(int path_type, const std::string &name);
 // The names of the regular files of the path type's write location, sorted.

@@ -111,7 +111,7 @@ int main(int argc, char **argv)
         settings_write_string("Network", "CustomIP", ip.c_str());
     }
     tsnet_init(NET_TCP, port);
-    if (tsnet_network_status() != NETWORK_STATUS_RUNNING || !tsnet_use_protocol(NET_TCP)) {
+    if (Tsnet_current->network_status != NETWORK_STATUS_RUNNING || !tsnet_use_protocol(NET_TCP)) {
         tool_fail("cannot start the socket layer on port %d", port);
     }
 

@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     // On loopback the broadcast address of 127.0.0.0/8.
     ep->broadcast_ip = 0x7FFFFFFF;
     tsnet_init(NET_TCP, port);
-    if (tsnet_network_status() != NETWORK_STATUS_RUNNING || !tsnet_use_protocol(NET_TCP)) {
+    if (Tsnet_current->network_status != NETWORK_STATUS_RUNNING || !tsnet_use_protocol(NET_TCP)) {
         tool_fail("cannot start the socket layer on port %d", port);
     }
 
