@@ -52,7 +52,7 @@ const pilot_data_reply Pilot_data_unknown = {
 
 void fetch_pilot_data()
 {
-    multi_tracker_status_text("Getting Pilot Stats\n(30 sec timeout)");
+    multi_draw_please_wait_text("Getting Pilot Stats\n(30 sec timeout)");
     const char *callsign = Player ? Player->callsign : "";
     const int result =
         GetPlayerData(tracker_session_id, callsign, Player, tracker_socket, true, tracker_timeout(TRACKER_TIMEOUT_LONG));
@@ -96,7 +96,7 @@ void multi_tracker_login_sequence()
         }
     }
 
-    multi_tracker_status_text("Connecting to Cv2NetD");
+    multi_draw_please_wait_text("Connecting to Cv2NetD");
     tracker_connect();
     if (!tracker_socket.connected) {
         gamesnd_play_interface_sound(10);
@@ -104,13 +104,13 @@ void multi_tracker_login_sequence()
         return;
     }
 
-    multi_tracker_status_text("Validating Tables");
+    multi_draw_please_wait_text("Validating Tables");
     multi_tracker_validate_tables();
     if (game_tables_invalid()) {
         tracker_ok_popup("You are playing with hacked table files - this will prevent stats from storing.");
     }
 
-    multi_tracker_status_text("Logging In");
+    multi_draw_please_wait_text("Logging In");
     tracker_session_id = tracker_login_saved(tracker_socket, tracker_timeout(TRACKER_TIMEOUT_SHORT));
     if (tracker_session_id == -1) {
         multi_log_printf("Network (CV2CoreTQO): CRITICAL: Login %s is invalid!\n", tracker_login_name);
@@ -121,7 +121,7 @@ void multi_tracker_login_sequence()
         fetch_pilot_data();
     }
 
-    multi_tracker_status_text("Requesting Server List");
+    multi_draw_please_wait_text("Requesting Server List");
 }
 
 int multi_mission_validity(const char *filename)

@@ -10,6 +10,7 @@
 #include "cfile/cfile.h"
 #include "graphics/2d.h"
 #include "graphics/grstub.h"
+#include "network/chatbox.h"
 #include "network/multi_log.h"
 #include "osapi/oscredentials.h"
 #include "osapi/osregistry.h"
@@ -419,6 +420,40 @@ TEST_F(TrackerLogin, AnUnreachableTrackerOnlySaysConnectionFailed)
     EXPECT_EQ(count_of(log_text(), "Network (CV2CoreTQO): Could not initialize Socket!!"), 1) << log_text();
     EXPECT_EQ(log_text().find("CV2CoreTQO): Login"), std::string::npos) << log_text();
     EXPECT_EQ(log_text().find("CRITICAL"), std::string::npos) << log_text();
+}
+
+// The login's status screens are alone on the screen: cleared first, with
+// nothing of the join screen under them (its chat box stays undrawn).
+TEST_F(TrackerLogin, EachStatusScreenOfTheLoginIsAloneOnTheScreen)
+{
+    ASSERT_EQ(settings_write_uint(SETTINGS_TRACKER_SECTION, "Supress_TO_Warning", 1), 1);
+    int port = 0;
+    {
+        trackertest::Server gone("");
+        port = gone.port();
+        ASSERT_NE(port, 0);
+        gone.stop();
+    }
+    trackertest::write_tracker_cfg(data_folder_, port);
+    chatbox_destroy();
+    ASSERT_EQ(chatbox_open(CHATBOX_LAYOUT_PAUSED), 0);
+    chatbox_add_line("a line in the chat box", 0, 0);
+    recording_renderer::clear();
+    testutil::PopupAnswers answers({SDLK_RETURN});
+    multi_tracker_login_sequence();
+    chatbox_destroy();
+
+    std::vector<std::string> drawn;
+    for (const recorded_call &call : recording_renderer::calls()) {
+        if (call.name == "gf_clear" || call.name == "gf_flip") {
+            drawn.push_back(call.name);
+        }
+    }
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn[0], "gf_clear");
+    for (const drawn_text &t : recording_renderer::texts()) {
+        EXPECT_NE(t.text, "a line in the chat box");
+    }
 }
 
 TEST_F(TrackerLogin, HackedTablesAreWarnedOfAndTheLoginGoesOn)
