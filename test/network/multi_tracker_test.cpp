@@ -111,6 +111,19 @@ protected:
         restart_settings();
     }
 
+    // An address file naming a port where nothing listens any more.
+    void point_at_nothing()
+    {
+        int port = 0;
+        {
+            trackertest::Server gone("");
+            port = gone.port();
+            ASSERT_NE(port, 0);
+            gone.stop();
+        }
+        trackertest::write_tracker_cfg(data_folder_, port);
+    }
+
     // What the player saw, in order: "status <text>" for each status screen
     // (drawn once or more in a row) and "popup <text> [choices]" for each
     // popup.
@@ -399,14 +412,7 @@ TEST_F(TrackerLogin, ARefusedLoginSkipsThePilotButStillAsksForTheServerList)
 TEST_F(TrackerLogin, AnUnreachableTrackerOnlySaysConnectionFailed)
 {
     ASSERT_EQ(settings_write_uint(SETTINGS_TRACKER_SECTION, "Supress_TO_Warning", 1), 1);
-    int port = 0;
-    {
-        trackertest::Server gone("");
-        port = gone.port();
-        ASSERT_NE(port, 0);
-        gone.stop();
-    }
-    trackertest::write_tracker_cfg(data_folder_, port);
+    point_at_nothing();
     testutil::PlayedSounds sounds;
     ASSERT_TRUE(sounds.ok());
     testutil::PopupAnswers answers({SDLK_RETURN});
@@ -427,14 +433,7 @@ TEST_F(TrackerLogin, AnUnreachableTrackerOnlySaysConnectionFailed)
 TEST_F(TrackerLogin, EachStatusScreenOfTheLoginIsAloneOnTheScreen)
 {
     ASSERT_EQ(settings_write_uint(SETTINGS_TRACKER_SECTION, "Supress_TO_Warning", 1), 1);
-    int port = 0;
-    {
-        trackertest::Server gone("");
-        port = gone.port();
-        ASSERT_NE(port, 0);
-        gone.stop();
-    }
-    trackertest::write_tracker_cfg(data_folder_, port);
+    point_at_nothing();
     chatbox_destroy();
     ASSERT_EQ(chatbox_open(CHATBOX_LAYOUT_PAUSED), 0);
     chatbox_add_line("a line in the chat box", 0, 0);
